@@ -1,0 +1,406 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sync as a user runs it (the built rolvane-db) against real servers on loopback: Radicale
+// with a password, Xandikos without. Each test starts its own server in a throw-away folder.
+#include "carddav/sync_engine.h"
+#include "dav_server.h"
+#include "support/test_book.h"
+#include "support/tool_run.h"
+
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+#include <sys/stat.h>
+
+using rolvane::test::DavServer;
+using rolvane::test::runTool;
+using rolvane::test::TestBook;
+using Run = rolvane::test::ToolRun;
+
+namespace {
+
+// Every field, line ends and empty against NULL aside, in name order.
+const char* const kAllFields =
+    "select group_concat(ifnull([First Name], '') || '|' || ifnull([Last Name], '') || '|' || "
+    "ifnull(Ph1, '') || '|' || ifnull(Ph2, '') || '|' || ifnull(Ph3, '') || '|' || "
+    "ifnull(Email, '') || '|' || ifnull(Bus, '') || '|' || ifnull(Fax, '') || '|' || "
+    "replace(ifnull(Addy, ''), char(13), '') || '|' || ifnull(Comments, ''), char(10)) "
+    "from (select * from Rolvane order by [Last Name], [First Name], Ph1)";
+
+} // namespace
+
+class TstCarddavSync : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void linkSyncAndForget_data() { servers(); }
+    void linkSyncAndForget();
+    void editsBothWaysKeepWhatTheBookCannotShow_data() { servers(); }
+    void editsBothWaysKeepWhatTheBookCannotShow();
+    void sameFieldConflictKeepsBothTexts_data() { servers(); }
+    void sameFieldConflictKeepsBothTexts();
+    void deleteAgainstEdit_data();
+    void deleteAgainstEdit();
+    void massDeleteGuardBothWays_data() { servers(); }
+    void massDeleteGuardBothWays();
+    void rowidReuseAndRejectedToken_data() { servers(); }
+    void rowidReuseAndRejectedToken();
+    void killedSyncsConverge_data() { servers(); }
+    void killedSyncsConverge();
+
+private:
+    void servers();
+    // Starts the server of the current data row; false (after QSKIP or QFAIL) when it cannot.
+    bool startServer();
+    Run tool(const QStringList& arguments) { return runTool(arguments, {}, home_->path()); }
+    // Links `book` to the address book "Rolvane", made by the first call.
+    void link(const TestBook& book, const QStringList& extra = {});
+    Run sync(const TestBook& book, const QStringList& extra = {}) {
+        return tool(QStringList{"sync", "--file", book.path()} + extra);
+    }
+    QUrl bookUrl(const TestBook& book) const {
+        return QUrl(book.value("select [Url] from [Rolvane Sync Link]"));
+    }
+
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<DavServer> server_;
+    bool created_ = false;
+};
+
+void TstCarddavSync::servers() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("radicale") << int(DavServer::Kind::Radicale);
+    QTest::newRow("xandikos") << int(DavServer::Kind::Xandikos);
+}
+
+void TstCarddavSync::init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    server_.reset();
+    created_ = false;
+}
+
+bool TstCarddavSync::startServer() {
+    QFETCH(int, kind);
+    const auto k = DavServer::Kind(kind);
+    if (const QString why = DavServer::missing(k); !why.isEmpty()) {
+        QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
+        return false;
+    }
+    server_ = std::make_unique<DavServer>(k);
+    if (!server_->start()) {
+        QTest::qFail("the server did not start", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void TstCarddavSync::link(const TestBook& book, const QStringList& extra) {
+    QStringList args{"sync", "add", server_->url().toString(), "--file", book.path()};
+    args << server_->credentials();
+    args << (created_ ? QStringList{"--book", "Rolvane"} : QStringList{"--create", "Rolvane"});
+    const Run r = tool(args + extra);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    created_ = true;
+}
+
+void TstCarddavSync::linkSyncAndForget() {
+    if (!startServer())
+        return;
+    TestBook a;
+    a.insert({{"First Name", "Émile"},
+              {"Last Name", "Zola"},
+              {"Ph1", "+33 1"},
+              {"Ph2", "2,3;4"},
+              {"Ph3", "5"},
+              {"Email", "e@z.example"},
+              {"Bus", "+33 6"},
+              {"Fax", "+33 7"},
+              {"Addy", "1 Rue X\nApt 2\r\n75001 Paris"},
+              {"Comments", "a; b, c\\d\nline 2"},
+              {"Last Update", "1/2/2024"}});
+    a.insert({{"Last Name", "Only"}});
+    a.insert({{"First Name", "Ann"}, {"Last Name", "Lee"}, {"Comments", "Title: not a label"}});
+
+    // Refused before anything is asked of the server.
+    const QString url = server_->url().toString();
+    Run r = tool({"sync", "add", "http://test:secret@127.0.0.1:1/", "--file", a.path()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(!r.err.contains("secret"));
+    QCOMPARE(tool({"sync", "add", "http://dav.example.org/", "--file", a.path()}).exitCode, 1);
+    QCOMPARE(tool({"sync", "--file", a.path()}).exitCode, 1); // not linked
+    if (!server_->user().isEmpty()) {
+        r = tool({"sync", "add", url, "--user", "test", "--password-command", "echo wrong",
+                  "--create", "Rolvane", "--file", a.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("user name or password"), qPrintable(r.err));
+    }
+
+    link(a);
+    if (!server_->user().isEmpty()) {
+        struct stat secrets {};
+        const QByteArray file =
+            QFile::encodeName(home_->path() + "/.config/rolvane/sync-passwords");
+        QCOMPARE(::stat(file.constData(), &secrets), 0);
+        QCOMPARE(secrets.st_mode & 0777, 0600u);
+        QVERIFY(!a.value("select group_concat([Url] || [User]) from [Rolvane Sync Link]")
+                     .contains("secret"));
+    }
+    r = sync(a);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains("3 sent"), qPrintable(r.out));
+    QCOMPARE(server_->cards(bookUrl(a)).size(), 3);
+
+    TestBook b, c;
+    c.insert({{"Last Name", "Other"}});
+    QCOMPARE(tool(QStringList{"sync", "add", url, "--book", "Nothing", "--file", b.path()} +
+                  server_->credentials())
+                 .exitCode,
+             1);
+    r = tool(QStringList{"sync", "add", url, "--book", "Rolvane", "--file", c.path()} +
+             server_->credentials());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("--merge"), qPrintable(r.err));
+    link(b);
+    r = sync(b);
+    QVERIFY2(r.out.contains("3 new here"), qPrintable(r.out + r.err));
+    QCOMPARE(b.value(kAllFields), a.value(kAllFields));
+
+    // Nothing bounces: both again, nothing sent or changed.
+    for (const TestBook* book : {&a, &b}) {
+        r = sync(*book);
+        QVERIFY2(r.out.startsWith("0 new here, 0 changed here, 0 deleted here, 0 sent"),
+                 qPrintable(r.out + r.err));
+    }
+    QVERIFY(tool({"sync", "status", "--file", a.path()}).out.contains("Last sync"));
+    {
+        // A sync with nothing to do asks one thing of the server.
+        rolvane::carddav::SyncStore store;
+        QCOMPARE(store.open(a.path()), QString());
+        const auto linked = store.link();
+        QVERIFY(linked);
+        rolvane::carddav::HttpClient client(QUrl(linked->url), server_->user(), "secret");
+        const auto summary = rolvane::carddav::runSync(store, client, *linked, {});
+        QCOMPARE(summary.error, QString());
+        QCOMPARE(client.requestCount(), 1);
+    }
+    {
+        // One sync at a time: another holds the book's sync lock.
+        QLockFile running(a.path() + ".sync-lock");
+        QVERIFY(running.tryLock(0));
+        r = sync(a);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("already running"), qPrintable(r.err));
+    }
+    QCOMPARE(tool({"sync", "remove", "--file", a.path()}).exitCode, 0);
+    QCOMPARE(a.count(), 3);
+    a.insert({{"Last Name", "After"}}); // the triggers went with the link
+    QVERIFY(tool({"sync", "status", "--file", a.path()}).err.contains("not linked"));
+}
+
+void TstCarddavSync::editsBothWaysKeepWhatTheBookCannotShow() {
+    if (!startServer())
+        return;
+    TestBook a;
+    link(a);
+    QCOMPARE(sync(a).exitCode, 0);
+    // Another device adds a card with what the book has no field for.
+    const QByteArray rich = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-1\r\nFN:Jörg Müller\r\n"
+                            "N:Müller;Jörg;;;\r\nTEL;TYPE=CELL:+49 170 1\r\n"
+                            "EMAIL;TYPE=INTERNET:j@example.org\r\nitem1.X-ABLABEL:Partner\r\n"
+                            "item1.X-ABRELATEDNAMES:Anna\r\nX-ROLVANE-TEST:kept?\r\n"
+                            "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/\r\n"
+                            "CATEGORIES:Family\r\nEND:VCARD\r\n";
+    const QUrl card = bookUrl(a).resolved(QUrl("phone-1.vcf"));
+    QVERIFY(server_->send("PUT", card, rich, {{"If-None-Match", "*"}}).ok());
+    Run r = sync(a);
+    QVERIFY2(r.out.contains("1 new here"), qPrintable(r.out + r.err));
+    QCOMPARE(a.value("select Ph1 from Rolvane where [Last Name] = 'Müller'"), "+49 170 1");
+
+    a.exec("update Rolvane set Ph1 = '+49 170 2' where [Last Name] = 'Müller'");
+    r = sync(a);
+    QVERIFY2(r.out.contains("1 sent"), qPrintable(r.out + r.err));
+    const QByteArray there = server_->send("GET", card).body;
+    for (const char* kept : {"item1.X-ABLABEL:Partner", "item1.X-ABRELATEDNAMES:Anna",
+                             "X-ROLVANE-TEST:kept?", "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSk",
+                             "CATEGORIES:Family", "+49 170 2", "EMAIL;TYPE=INTERNET:j@example.org"})
+        QVERIFY2(there.contains(kept), kept);
+    QVERIFY(!there.contains("+49 170 1"));
+
+    // The other device changes the e-mail address; it arrives here, the phone stays.
+    QByteArray edited = there;
+    edited.replace("j@example.org", "joerg@example.org");
+    QVERIFY(server_->send("PUT", card, edited).ok());
+    r = sync(a);
+    QVERIFY2(r.out.contains("1 changed here"), qPrintable(r.out + r.err));
+    QCOMPARE(a.value("select Email || ' ' || Ph1 from Rolvane"), "joerg@example.org +49 170 2");
+}
+
+void TstCarddavSync::sameFieldConflictKeepsBothTexts() {
+    if (!startServer())
+        return;
+    TestBook a, b;
+    a.insert({{"Last Name", "Lee"}, {"Ph1", "100"}, {"Ph2", "200"}});
+    link(a);
+    QCOMPARE(sync(a).exitCode, 0);
+    link(b);
+    QCOMPARE(sync(b).exitCode, 0);
+    a.exec("update Rolvane set Ph1 = '111'");
+    b.exec("update Rolvane set Ph1 = '222', Ph2 = '202'");
+    QVERIFY(sync(a).out.contains("1 sent"));
+    const Run r = sync(b);
+    QVERIFY2(r.out.contains("1 conflict"), qPrintable(r.out + r.err));
+    QCOMPARE(b.value("select Ph1 || ' ' || Ph2 from Rolvane"), "111 202");
+    const QString kept = "Phone 1 on this computer before the server's change: 222";
+    QCOMPARE(b.value("select Comments from Rolvane"), kept);
+    // Every device sees the kept text, and the field changed on one side only.
+    QCOMPARE(sync(a).exitCode, 0);
+    QCOMPARE(a.value("select Ph1 || ' ' || Ph2 || ' ' || Comments from Rolvane"),
+             "111 202 " + kept);
+}
+
+void TstCarddavSync::deleteAgainstEdit_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("editSyncedFirst");
+    for (int k : {int(DavServer::Kind::Radicale), int(DavServer::Kind::Xandikos)})
+        for (bool first : {true, false})
+            QTest::addRow("%s, %s", k == 0 ? "radicale" : "xandikos",
+                          first ? "edit synced first" : "delete synced first")
+                << k << first;
+}
+
+void TstCarddavSync::deleteAgainstEdit() {
+    QFETCH(bool, editSyncedFirst);
+    if (!startServer())
+        return;
+    TestBook a, b;
+    a.insert({{"Last Name", "Lee"}, {"Ph1", "100"}});
+    link(a);
+    QCOMPARE(sync(a).exitCode, 0);
+    link(b);
+    QCOMPARE(sync(b).exitCode, 0);
+    a.exec("delete from Rolvane");
+    b.exec("update Rolvane set Ph1 = '101'");
+    const TestBook& first = editSyncedFirst ? b : a;
+    const TestBook& second = editSyncedFirst ? a : b;
+    QCOMPARE(sync(first).exitCode, 0);
+    const Run r = sync(second);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    // The edit wins over the delete, on the server and in both books.
+    QCOMPARE(sync(a).exitCode, 0);
+    QCOMPARE(server_->cards(bookUrl(b)).size(), 1);
+    QCOMPARE(a.value("select Ph1 from Rolvane"), "101");
+    QCOMPARE(b.value("select count(*) || Ph1 from Rolvane"), "1101");
+}
+
+void TstCarddavSync::massDeleteGuardBothWays() {
+    if (!startServer())
+        return;
+    TestBook a, b;
+    for (int i = 0; i < 20; ++i)
+        a.insert({{"Last Name", QStringLiteral("Name %1").arg(i)}});
+    link(a);
+    QCOMPARE(sync(a).exitCode, 0);
+    link(b);
+    QCOMPARE(sync(b).exitCode, 0);
+
+    a.exec("delete from Rolvane where rowid > 5");
+    Run r = sync(a);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("--allow-mass-delete"), qPrintable(r.err));
+    QCOMPARE(server_->cards(bookUrl(a)).size(), 20);
+
+    const QStringList cards = server_->cards(bookUrl(b));
+    for (int i = 0; i < 15; ++i)
+        QVERIFY(server_->send("DELETE", QUrl(cards[i])).ok());
+    r = sync(b);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(b.count(), 20);
+    QCOMPARE(sync(b, {"--allow-mass-delete"}).exitCode, 0);
+    QCOMPARE(b.count(), 5);
+}
+
+void TstCarddavSync::rowidReuseAndRejectedToken() {
+    if (!startServer())
+        return;
+    TestBook a;
+    a.insert({{"Last Name", "One"}});
+    const qint64 two = a.insert({{"Last Name", "Two"}});
+    a.insert({{"Last Name", "Three"}});
+    link(a);
+    QCOMPARE(sync(a).exitCode, 0);
+    // A delete and an insert under the same rowid are a delete and a new contact.
+    a.exec(QStringLiteral("delete from Rolvane where rowid = %1").arg(two));
+    a.exec(QStringLiteral("insert into Rolvane (rowid, [Last Name]) values (%1, 'Four')").arg(two));
+    Run r = sync(a);
+    QVERIFY2(r.out.contains("1 sent, 1 deleted there"), qPrintable(r.out + r.err));
+    // Rows that took new rowids (as after a dump and restore) are paired again by their texts.
+    a.exec("update Rolvane set rowid = rowid + 1000");
+    r = sync(a);
+    QVERIFY2(r.out.startsWith("0 new here, 0 changed here, 0 deleted here, 0 sent, 0 deleted"),
+             qPrintable(r.out + r.err));
+    TestBook b;
+    link(b);
+    QCOMPARE(sync(b).exitCode, 0);
+    QCOMPARE(
+        b.value(
+            "select group_concat([Last Name]) from (select * from Rolvane order by [Last Name])"),
+        a.value(
+            "select group_concat([Last Name]) from (select * from Rolvane order by [Last Name])"));
+
+    // A token the server does not know: everything is listed and compared, nothing lost.
+    a.exec("update [Rolvane Sync Link] set [Token] = 'http://radicale.org/ns/sync/00ff'");
+    b.exec("update Rolvane set Ph1 = '9' where [Last Name] = 'One'");
+    QCOMPARE(sync(b).exitCode, 0);
+    r = sync(a);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(a.count(), 3);
+    QCOMPARE(a.value("select Ph1 from Rolvane where [Last Name] = 'One'"), "9");
+    QCOMPARE(server_->cards(bookUrl(a)).size(), 3);
+}
+
+void TstCarddavSync::killedSyncsConverge() {
+    if (!startServer())
+        return;
+    TestBook a(false);
+    QCOMPARE(tool({"generate", "300", "--file", a.path()}).exitCode, 0);
+    link(a);
+    // Killed at random moments while it sends, with edits here and there between the kills.
+    QRandomGenerator random(19);
+    const QUrl book = bookUrl(a);
+    for (int kill = 0; kill < 50; ++kill) {
+        QProcess sync;
+        sync.setProcessEnvironment([this] {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("HOME", home_->path());
+            return env;
+        }());
+        sync.start(ROLVANE_DB, {"sync", "--file", a.path()});
+        QVERIFY(sync.waitForStarted());
+        QThread::msleep(random.bounded(30, 400));
+        sync.kill();
+        QVERIFY(sync.waitForFinished(10000));
+        if (kill % 10 == 5) {
+            a.exec(QStringLiteral("update Rolvane set Ph3 = 'edit %1' where rowid = %2")
+                       .arg(kill)
+                       .arg(random.bounded(1, 300)));
+            const QStringList cards = server_->cards(book);
+            if (!cards.isEmpty())
+                server_->send("DELETE", QUrl(cards[random.bounded(qsizetype(cards.size()))]));
+        }
+    }
+    Run r = sync(a);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = sync(a);
+    QVERIFY2(r.out.startsWith("0 new here, 0 changed here, 0 deleted here, 0 sent"),
+             qPrintable(r.out + r.err));
+    QCOMPARE(server_->cards(book).size(), a.count());
+    QCOMPARE(a.value("select count(distinct [Uid]) from [Rolvane Sync Item]").toInt(), a.count());
+    TestBook b;
+    link(b);
+    QCOMPARE(sync(b).exitCode, 0);
+    QCOMPARE(b.value(kAllFields), a.value(kAllFields));
+}
+
+QTEST_GUILESS_MAIN(TstCarddavSync)
+#include "tst_carddav_sync.moc"
